@@ -163,8 +163,8 @@ out=$("$plot" -v /proc/self/fd/7 7<w1.dat 2>&1)
 check "a table named under /proc: drawn to table.png here, not beside it: $out" grep -q "wrote table.png" <<<"$out"
 
 # --- what is drawn, against a computation of its own ------------------------
-# Random tables of each projection (sizes, missing cells, a tie at the minimum, labels rounded into repeats):
-# cells spread evenly from the first label to the last, delta chi-square, the first tied cell marked.
+# Random tables of each projection (sizes, missing cells, a tie at the minimum, labels rounded into repeats): cells
+# spread evenly from the first label to the last, delta chi-square, the first tied cell marked, gnuplot's boxes round them.
 for seed in 1 2 3 4 5 6; do
     p=$((seed % 3 + 1))
     awk -v p=$p -v seed=$seed 'BEGIN { srand(seed); nb = 2 + int(rand() * 6); nl = 2 + int(rand() * 5)
@@ -192,6 +192,9 @@ for seed in 1 2 3 4 5 6; do
     sed -n '/^\$B0 << EOD/,/^EOD/p' r.gp | awk 'NF == 7 { printf "%.6f %.6f %.3f\n", $1, $2, $7 }' | sort >drawn.txt
     marker=$(sed -n 's/.*"+" using (\([^)]*\)):(\([^)]*\)).*/\1 \2/p' r.gp | awk '{ printf "%.6f %.6f\n", $1, $2 }')
     check "table $seed (projection $p): every present cell where it belongs, its delta chi-square" cmp -s expected.txt drawn.txt
+    boxes=$({ cat r.gp; printf 'set table $T\neval cmd\nunset table\nprint $T\n'; } | gnuplot 2>&1 |
+        awk 'NF == 8 { n++; bad += !($3 < $1 && $1 < $4 && $5 < $2 && $2 < $6) } END { print n + 0, bad + 0 }')
+    check "table $seed: gnuplot draws every present cell as a box around its point (boxes, ones without: $boxes)" test "$boxes" = "$(wc -l <drawn.txt) 0"
     check "table $seed: the first tied cell is the minimum, marked ($out; $marker)" \
         test "$(head -1 min.txt)" = "$(grep -oF "$(head -1 min.txt)" <<<"$out")" -a "$(tail -1 min.txt)" = "$marker"
     check "table $seed: the title gives the minimum as -v does" grep -qxF "$(head -1 min.txt | sed 's/^minimum /|minimum χ² = /; s/;$//')" r.gp
